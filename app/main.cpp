@@ -1,0 +1,18 @@
+#include "CTrawlerApp.h"
+
+#include "capture/WidgetPrompter.h"
+#include "skin/SkinStyle.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The skin goes on before anything is built, so every window takes it.
+    skin::installSkin(app);
+    WidgetPrompter prompter;
+    CTrawlerApp theApp(prompter);
+    if (!theApp.InitInstance(QApplication::arguments().mid(1)))
+        return 1;
+    return app.exec();
+}
