@@ -11,19 +11,24 @@
 #include "app/CTrawlerApp.h"
 #include "app/CTrawlerView.h"
 #include "capture/CParseDlg.h"
+#include "capture/FileChoice.h"
 #include "capture/ParseLauncher.h"
 #include "capture/ParseWorker.h"
+#include "capture/WidgetPrompter.h"
 #include "db/Database.h"
 #include "db/DatabaseFile.h"
 #include "db/Statement.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -121,11 +126,65 @@ private slots:
         // A database name typed without an extension gets ".mdb"; others stay.
         for (const auto& [typed, taken] : {std::pair{"/data/week", "/data/week.mdb"},
                                            std::pair{"/data/week.db", "/data/week.db"},
-                                           std::pair{"/data.d/week", "/data.d/week.mdb"}}) {
+                                           std::pair{"/data.d/week", "/data.d/week.mdb"},
+                                           // A server's URI is taken as typed.
+                                           std::pair{"postgresql://sensor@db.lan/trawler",
+                                                     "postgresql://sensor@db.lan/trawler"},
+                                           std::pair{"postgres://localhost/week", "postgres://localhost/week"}}) {
             dialog.mdbEdit()->setText(typed);
             dialog.okButton()->click();
             QCOMPARE(dialog.m_strMdbPath, QString(taken));
         }
+    }
+
+    void serverDatabaseIsShownWithoutItsPassword()
+    {
+        QCOMPARE(databaseDisplayName("postgresql://sensor:s3cret@db.lan:5433/trawler?sslmode=require"),
+                 QStringLiteral("postgresql://sensor@db.lan:5433/trawler?sslmode=require"));
+        const QString shown = databaseDisplayName("postgres://db.lan/trawler?password=s3cret&connect_timeout=5");
+        QVERIFY2(!shown.contains("s3cret") && shown.contains("connect_timeout=5"), qPrintable(shown));
+        // Unparseable: nothing after the scheme is risked.
+        QVERIFY(!databaseDisplayName("postgresql://sensor:s3cret@[bad/x").contains("s3cret"));
+        // A file name (even one that looks like a password) is shown as is.
+        QCOMPARE(databaseDisplayName("/data/a:b@c.mdb"), QStringLiteral("/data/a:b@c.mdb"));
+
+        // The analysis database chosen as a URI: kept as typed and shown so.
+        ScriptedPrompter prompter;
+        CTrawlerApp app(prompter);
+        QVERIFY(app.InitInstance());
+        prompter.answers = {"postgresql://sensor:s3cret@db.lan/trawler"};
+        app.mainFrame()->routeCommand(32784);
+        QCOMPARE(app.view()->databasePath(), QStringLiteral("postgresql://sensor:s3cret@db.lan/trawler"));
+        auto* pane = app.mainFrame()->findChild<QLabel*>("databasePane");
+        QVERIFY(pane->text().contains("postgresql://sensor@db.lan/trawler"));
+        QVERIFY(!pane->text().contains("s3cret") && !pane->toolTip().contains("s3cret"));
+    }
+
+    void desktopChooserTakesAServerUriAsTyped()
+    {
+        // The file chooser would join a typed URI to the folder it shows.
+        WidgetPrompter prompter;
+        const QString uri = QStringLiteral("postgresql://sensor@db.lan/trawler");
+        bool typed = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            poll.stop();
+            if (auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                edit->setText(uri);
+                typed = true;
+            }
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        poll.start(10);
+        const QString opened = prompter.openFileName(nullptr, "t", QStringLiteral("*.mdb"), "All(*)");
+        if (!typed)
+            QSKIP("the platform's own file chooser has no name field to type into");
+        QCOMPARE(opened, uri);
+        poll.start(10);
+        QCOMPARE(prompter.saveFileName(nullptr, "t", QStringLiteral("*.mdb"), "All(*)"), uri);
     }
 
     void launchRefusalsStartNoRun()
